@@ -1,4 +1,5 @@
 #pragma once
+#include <Rt/RtExport.h>
 #include <Rt/corelib/KxVec.h>
 #include <Rt/driver/Info.h>
 #include <Rt/driver/Msg.h>
